@@ -166,20 +166,23 @@ void CRevoCommandTarget::Run(int id)
     RunModelCommand(id, index, selected);
 }
 
-bool CRevoCommandTarget::CloseDocument()
+bool CRevoCommandTarget::SaveChangesFirst()
 {
     CRevoDoc* doc = m_app.GetDocument();
-    if (!doc)
+    if (!doc || !doc->IsModified())
         return true;
-    if (doc->IsModified()) {
-        const QString name = doc->GetPathName().isEmpty() ? QStringLiteral("Untitled") : doc->GetPathName();
-        const int answer = m_app.UserInteraction().ShowMessage(
-            QStringLiteral("Save changes to %1?").arg(name), UI::kYesNoCancel | UI::kIconQuestion);
-        if (answer == UI::kIdCancel)
-            return false;
-        if (answer == UI::kIdYes && !doc->DoSave(doc->GetPathName()))
-            return false;
-    }
+    const QString name = doc->GetPathName().isEmpty() ? QStringLiteral("Untitled") : doc->GetPathName();
+    const int answer = m_app.UserInteraction().ShowMessage(
+        QStringLiteral("Save changes to %1?").arg(name), UI::kYesNoCancel | UI::kIconQuestion);
+    if (answer == UI::kIdCancel)
+        return false;
+    return answer != UI::kIdYes || doc->DoSave(doc->GetPathName());
+}
+
+bool CRevoCommandTarget::CloseDocument()
+{
+    if (!SaveChangesFirst())
+        return false;
     m_app.CloseAllDocuments();
     m_app.RefreshTitle();
     return true;
@@ -191,11 +194,12 @@ bool CRevoCommandTarget::RunDocumentCommand(int id)
     CRevoDoc* doc = m_app.GetDocument();
     if (id >= RecentFileFirst && id <= RecentFileLast) {
         const QString path = m_ui.GetRecentFile(id - RecentFileFirst);
-        if (path.isEmpty() || !CloseDocument())
+        if (path.isEmpty() || !SaveChangesFirst())
             return true;
         CBusyScope busy;
-        // A file that cannot be opened has said why; it leaves the list.
-        if (!m_app.OpenDocumentFile(path))
+        // The open document gives way only once the file was read; a file that cannot be opened
+        // has said why, and leaves the list.
+        if (!m_app.ReopenDocumentFile(path))
             m_ui.RemoveRecentFile(id - RecentFileFirst);
         m_app.RefreshTitle();
         return true;
@@ -214,10 +218,12 @@ bool CRevoCommandTarget::RunDocumentCommand(int id)
     }
     case FileOpen: {
         const QString path = m_ui.AskOpenDocument();
-        if (path.isEmpty() || !CloseDocument())
+        if (path.isEmpty() || !SaveChangesFirst())
             return true;
         CBusyScope busy;
-        m_app.OpenDocumentFile(path);
+        // The open document and its windows stay until the whole file was read (a script meanwhile
+        // finds it busy), and stay for good when it cannot be.
+        m_app.ReopenDocumentFile(path);
         m_app.RefreshTitle();
         return true;
     }

@@ -86,6 +86,9 @@ public:
     /// Closes the open document, first asking to save it when modified; false when the user
     /// cancelled or the save failed (the document stays open).
     bool CloseDocument();
+    /// Asks to save the open document when modified; false when the user cancelled or the save
+    /// failed. The document stays open either way.
+    bool SaveChangesFirst();
 
     /// True while a long operation runs.
     static bool IsBusy();

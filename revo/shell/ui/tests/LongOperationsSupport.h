@@ -79,6 +79,33 @@ inline QString CloseBoxAsUser(QWidget* window)
     return sea_x_input::CloseBoxOutcome(window, ProgramPump);
 }
 
+/// A user quicker than the busy program: the window manager activates `window` (the user's click
+/// on it), `click` sends the user's click there, and `key` follows at once; the program reads all
+/// of it before it handles any (sea_x_input::InOneTurn). Whether the program read it.
+inline bool ClickAndKeyInOneTurn(QWidget* window, const std::function<bool()>& click, QKeyCombination key)
+{
+    sea_x_input::Activate(window);
+    if (!click())
+        return false;
+    sea_x_input::Press(key);
+    return sea_x_input::InOneTurn(ProgramPump);
+}
+
+/// The user's click on a window's close box and then `key`, handled in one turn, and what the
+/// close box did: "blocked" (a modal window keeps the user from it), "closed" or "refused".
+inline QString CloseBoxAndKeyInOneTurn(QWidget* window, QKeyCombination key)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    const QPointer<QWidget> guard(window);
+    const bool blocked = sea_user_input::Blocked(window);
+    if (!ClickAndKeyInOneTurn(window, [window] { return sea_x_input::ClickCloseBox(window); }, key))
+        return QStringLiteral("close box not found or never read");
+    if (blocked)
+        return QStringLiteral("blocked");
+    return guard && guard->isVisible() ? QStringLiteral("refused") : QStringLiteral("closed");
+}
+
 /// One row of the table: how its operation starts as a user (or a script) starts it, the window
 /// that runs it, what its run leaves (compared with an undisturbed run's), and a modeless window
 /// of another command open meanwhile (its Cancel is the button the user tries).
@@ -88,6 +115,7 @@ struct Case {
     std::function<bool(Fixture&)> run; ///< false when it could not be started
     std::function<QWidget*(Fixture&)> itsWindow;
     std::function<QString(Fixture&)> result;
+    /// Null where the row's modeless cell is "-" (the operation closes the document's windows).
     std::function<QWidget*(Fixture&)> openModeless;
     bool changes = true; ///< an undisturbed run changes what `result` reads
     /// Whether the operation has reported its first step; null: the status bar's progress moved.
@@ -176,6 +204,10 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
         const QString undisturbed = c.result(self);
         if (c.changes)
             ASSERT_NE(undisturbed.toStdString(), before.toStdString()) << "the run changed nothing";
+        // The document the program has once the run is over (a new or opened one for some rows).
+        ASSERT_NE(m_app.GetDocument(), nullptr);
+        const QString undisturbedPath = m_app.GetDocument()->GetPathName();
+        const int undisturbedModels = m_app.GetDocument()->GetProject().GetModelProjectCount();
         TearDown();
 
         for (const QString& column : lo::Columns()) {
@@ -186,21 +218,27 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             ASSERT_TRUE(fresh());
             const QByteArray onDisk = FileHash(m_document);
             const int models = m_app.GetDocument()->GetProject().GetModelProjectCount();
-            // A modeless window open before the run, and the toolbar button it may not take.
-            QPointer<QWidget> modeless = c.openModeless(self);
-            ASSERT_FALSE(modeless.isNull());
+            // A modeless window open before the run (unless the operation closes the document's
+            // windows), and the toolbar button it may not take.
+            const bool hasModeless = row->expect.value(QStringLiteral("modeless")) != QLatin1String("-");
+            QPointer<QWidget> modeless = hasModeless ? c.openModeless(self) : nullptr;
+            ASSERT_TRUE(!hasModeless || !modeless.isNull());
             ASSERT_TRUE(!c.prepare || c.prepare(self));
             // What a save would write of the document, and its mark, before the run.
             const QByteArray data = revo_win_test::SavedData(*m_app.GetDocument());
             const bool modified = m_app.GetDocument()->IsModified();
+            // The user clicks its Cancel and presses Return there; none of its buttons may run.
             QPushButton* modelessButton = nullptr;
-            for (QPushButton* b : modeless->findChildren<QPushButton*>())
-                if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
-                    modelessButton = b;
-            ASSERT_NE(modelessButton, nullptr);
             int modelessClicks = 0;
-            const QMetaObject::Connection clicked =
-                QObject::connect(modelessButton, &QPushButton::clicked, [&] { ++modelessClicks; });
+            std::vector<QMetaObject::Connection> clicked;
+            if (hasModeless) {
+                for (QPushButton* b : modeless->findChildren<QPushButton*>()) {
+                    if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel"))
+                        modelessButton = b;
+                    clicked.push_back(QObject::connect(b, &QPushButton::clicked, [&] { ++modelessClicks; }));
+                }
+                ASSERT_NE(modelessButton, nullptr);
+            }
             QAction* toggle = m_frame->FindAction(RevoCmd::ToggleProjectWindow);
             QToolButton* toolButton = nullptr;
             for (QToolBar* bar : m_frame->findChildren<QToolBar*>())
@@ -219,6 +257,7 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             bool read = false;
             QPointer<QWidget> window;
             bool hadWindow = false, windowStayed = false;
+            bool oneTurn = true; ///< the click and key of a column given in one turn were read
             OnFirstStep(firstStep, [&] {
                 window = c.itsWindow(self);
                 hadWindow = !window.isNull();
@@ -228,17 +267,25 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
                                    << Outcome([&] { Call(DocPath(), "RemoveModelProject", DISPATCH_METHOD, {1}); })
                                    << Outcome([&] { Call(DocPath(), "Save", DISPATCH_METHOD); });
                 } else {
+                    commands.emplace(m_frame);
+                    dialogs.emplace(QStringList());
+                    // Each click comes with a key on the same window, both handled in one turn:
+                    // a shortcut on the main window, Return on a window that has buttons.
+                    const QKeyCombination ctrlO(Qt::ControlModifier, Qt::Key_O);
+                    const QKeyCombination enter(Qt::Key_Return);
                     if (column == QLatin1String("its window")) {
-                        closeOutcome = CloseBoxAsUser(window);
+                        closeOutcome = CloseBoxAndKeyInOneTurn(window, enter);
+                        keys << QStringLiteral("its close box, Return in one turn");
                     } else if (column == QLatin1String("main window")) {
-                        closeOutcome = CloseBoxAsUser(m_frame);
+                        closeOutcome = CloseBoxAndKeyInOneTurn(m_frame, ctrlO);
+                        keys << QStringLiteral("the main window's close box, Ctrl+O in one turn");
                     } else if (column == QLatin1String("toolbar")) {
-                        sea_x_input::Click(toolButton);
+                        oneTurn = ClickAndKeyInOneTurn(m_frame, [&] { return sea_x_input::Click(toolButton); }, ctrlO);
+                        keys << QStringLiteral("the toolbar button, Ctrl+O in one turn");
                     } else if (column == QLatin1String("modeless")) {
-                        sea_x_input::Click(modelessButton);
+                        oneTurn = ClickAndKeyInOneTurn(modeless, [&] { return sea_x_input::Click(modelessButton); }, enter);
+                        keys << QStringLiteral("the modeless window's Cancel, Return in one turn");
                     } else {
-                        commands.emplace(m_frame);
-                        dialogs.emplace(QStringList());
                         keys = sea_keyboard_column::PressAll(m_frame, ProgramPump);
                         atClose.emplace(qobject_cast<QWidget*>(CZoModalLoop::RunningWindow()));
                     }
@@ -251,19 +298,23 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             EXPECT_EQ(lo::StallFailure(c.key, watchedRun.Stalls()).toStdString(), "");
             StopWatching();
             QObject::disconnect(triggered);
-            QObject::disconnect(clicked);
+            for (const QMetaObject::Connection& connection : clicked)
+                QObject::disconnect(connection);
             ASSERT_TRUE(m_interrupted) << "the operation showed no progress step";
             // What the program kept of the user's input acts now, if anything does.
             Settle();
             if (column == QLatin1String("its window"))
                 EXPECT_TRUE(hadWindow) << "no window ran it";
-            if (column != QLatin1String("script"))
-                EXPECT_TRUE(read) << "the program never read the user's input while it ran";
-            if (column == QLatin1String("keyboard")) {
+            if (column != QLatin1String("script")) {
+                EXPECT_TRUE(read && oneTurn) << "the program never read the user's input while it ran";
+                EXPECT_FALSE(closeOutcome.contains(QLatin1String("never read")) || closeOutcome.contains(QLatin1String("not found")))
+                    << qPrintable(closeOutcome);
                 EXPECT_EQ(commands->ran.join(QStringLiteral(", ")).toStdString(), "")
-                    << "commands ran of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+                    << "commands ran of the input " << keys.join(QStringLiteral(", ")).toStdString();
                 EXPECT_EQ(dialogs->unasked.join(QStringLiteral(", ")).toStdString(), "")
-                    << "dialogs opened of the keys " << keys.join(QStringLiteral(", ")).toStdString();
+                    << "dialogs opened of the input " << keys.join(QStringLiteral(", ")).toStdString();
+            }
+            if (column == QLatin1String("keyboard")) {
                 EXPECT_FALSE(keys.join(QStringLiteral(", ")).contains(QLatin1String("never moved")))
                     << "the click on the main window did not hand the keyboard to the window that runs it";
                 if (atClose->watching)
@@ -275,15 +326,18 @@ void LongOperationsFixture::RunEveryColumn(const std::vector<Case<Self>>& cases,
             dialogs.reset();
             atClose.reset();
 
-            // The program and its document stay; nothing the user or the script tried happened.
+            // The program lives on with the document the run leaves (the undisturbed run's, or the
+            // one before a cancelled run); nothing the user or the script tried happened.
+            const bool cancelled = expect == QLatin1String("cancels");
             ASSERT_NE(m_app.GetDocument(), nullptr);
             EXPECT_TRUE(m_frame->isVisible());
-            EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), m_document.toStdString());
-            EXPECT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), models);
+            EXPECT_EQ(m_app.GetDocument()->GetPathName().toStdString(), (cancelled ? m_document : undisturbedPath).toStdString());
+            EXPECT_EQ(m_app.GetDocument()->GetProject().GetModelProjectCount(), cancelled ? models : undisturbedModels);
             EXPECT_EQ(FileHash(m_document), onDisk);
             EXPECT_EQ(toggles, 0) << "the toolbar took a click";
-            EXPECT_EQ(modelessClicks, 0) << "the modeless window took a click";
-            EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
+            EXPECT_EQ(modelessClicks, 0) << "the modeless window took a click or a key";
+            if (hasModeless)
+                EXPECT_FALSE(modeless.isNull() || !modeless->isVisible()) << "the modeless window closed";
             if (expect == QLatin1String("busy")) {
                 EXPECT_EQ(scriptOutcomes.join(QLatin1Char('\n')).toStdString(), QStringList(4, kBusy).join(QLatin1Char('\n')).toStdString());
             } else if (expect == QLatin1String("cancels")) {

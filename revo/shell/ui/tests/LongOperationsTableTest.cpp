@@ -34,6 +34,7 @@
 #include "element/CZoVecFunc.h"
 #include "model/CASEAModelData.h"
 #include "model/CHSEAGeneralData.h"
+#include "model/CHistoryClock.h"
 #include "model/CHSEAModelData.h"
 #include "model/CHSEARegOptions.h"
 #include "modeldb/CModelData.h"
@@ -55,6 +56,10 @@
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QRegularExpression>
+#include <QTimeZone>
+
+#include <optional>
+#include <utility>
 
 using namespace revo_win_test;
 using namespace scripted_windows;
@@ -71,6 +76,9 @@ class LongOperationsTableTest : public LongOperationsFixture {
 public: // the cases use these
     void TearDown() override
     {
+        m_answers.reset();
+        if (std::exchange(m_clockFixed, false))
+            CHistoryClock::Set(std::move(m_previousClock));
         CloseModifyLayerDialog();
         CloseModifyTrimDialog();
         CloseTrimOptDialog();
@@ -268,8 +276,61 @@ public: // the cases use these
         return true;
     }
 
+    /// The grid model's files and document, made once (MakeGridDocument); then the fresh sample.
+    bool FreshSampleBesideGrid() { return (!m_grid.isEmpty() || MakeGridDocument()) && FreshSample(); }
+
+    /// The dialogs of a run that replaces the document answered as `answer` does (it cancels any
+    /// other, which its list then shows), and its questions: "Save changes?" No, so that the
+    /// document on disk stays as it was, every other OK.
+    void AnswerDocumentRun(std::function<void(QDialog*)> answer)
+    {
+        m_env.messages.clear();
+        m_answers.emplace(std::move(answer));
+        // A new model's history is stamped with the time: fixed, so that two runs compare.
+        if (!m_clockFixed) {
+            m_previousClock = CHistoryClock::Set([] { return QDateTime::fromSecsSinceEpoch(1767603600, QTimeZone::utc()); });
+            m_clockFixed = true;
+        }
+        CRevoDialogMessages::SetHandler([this](QWidget*, const QString& text, unsigned flags) {
+            m_env.messages << text;
+            switch (flags & 0xF) {
+            case IRevoUserInteraction::kYesNoCancel: return IRevoUserInteraction::kIdNo;
+            case IRevoUserInteraction::kYesNo: return IRevoUserInteraction::kIdYes;
+            default: return IRevoUserInteraction::kIdOk;
+            }
+        });
+    }
+    QStringList Answered() const { return m_answers ? m_answers->seen : QStringList(); }
+
+    /// What the user has once a new or opened document is there: its name, its models, the base
+    /// model's subsystems and their modal densities and wave numbers, for an opened one what a save
+    /// would write of it (a new model's data sets take numbers that go on from run to run), and
+    /// the dialogs and messages the run showed.
+    QString DocumentResult(bool savedData)
+    {
+        CRevoDoc* doc = m_app.GetDocument();
+        if (!doc)
+            return QStringLiteral("no document");
+        QStringList text{doc->GetPathName(), QStringLiteral("%1 models").arg(doc->GetProject().GetModelProjectCount())};
+        const CHSEAProject* base = m_app.GetModelProject(0);
+        const CASEAModelData* data = base ? base->GetASEAData() : nullptr;
+        if (data) {
+            text << QStringLiteral("%1 subsystems").arg(data->GetSubsystemCount());
+            for (const CZoVecFunc* f : {data->GetModalDensity(), data->GetWaveNumber()})
+                text << (f ? ValuesDigest(f->GetValues()) : QStringLiteral("none"));
+        }
+        if (savedData)
+            text << QString::fromLatin1(QCryptographicHash::hash(SavedData(*doc), QCryptographicHash::Sha256).toHex());
+        text << QStringLiteral("dialogs: ") + Answered().join(QStringLiteral(", "));
+        text << QStringLiteral("messages: ") + m_env.messages.join(QLatin1Char('|'));
+        return text.join(QLatin1Char('\n'));
+    }
+
     std::unique_ptr<CFakeSiblings> m_siblings;
     QString m_grid; ///< the grid model's document, copied for each run
+    std::optional<ModalAnswers> m_answers; ///< the dialogs' answers of a run that replaces the document
+    bool m_clockFixed = false;
+    std::function<QDateTime()> m_previousClock;
 };
 
 using Case = long_operations_test::Case<LongOperationsTableTest>;
@@ -399,6 +460,57 @@ const std::vector<Case>& Cases()
              // The program offers the command where the setting allows it.
              return CSettingsStore(CHSEARegOptions().GetKeyPath()).WriteInt(RevoAppText(RevoAppStr::RegTrimOptimisation), 1);
          }},
+        // File > New, the grid model's files (1,568 subsystems and their text) chosen, the cavity
+        // points closed: its first step is the program handling events while the model file is
+        // read, after the sheet and before the cavity points.
+        {QStringLiteral("File > New from model files"),
+         [](LongOperationsTableTest& t) { return t.Press(RevoCmd::FileNew); },
+         [](LongOperationsTableTest&) -> QWidget* { return nullptr; },
+         [](LongOperationsTableTest& t) { return t.DocumentResult(false); }, nullptr, true,
+         [](LongOperationsTableTest& t) {
+             return CZoModalLoop::IsRunning()
+                 && t.Answered() == QStringList{QStringLiteral("CDlgNewModelWnd"), QStringLiteral("CPSheetNewModelWnd")};
+         },
+         [](LongOperationsTableTest& t) {
+             const QString modelFile = t.m_env.Path(QStringLiteral("grid.xml"));
+             t.AnswerDocumentRun([modelFile](QDialog* dialog) {
+                 if (auto* kind = qobject_cast<CDlgNewModelWnd*>(dialog)) {
+                     kind->SetChoice(CModelImporter::kModelFiles);
+                     kind->GetOkButton()->click();
+                 } else if (auto* sheet = qobject_cast<CPSheetNewModelWnd*>(dialog)) {
+                     sheet->GetModelPage()->GetFileEdit()->setText(modelFile);
+                     sheet->accept();
+                 } else {
+                     dialog->reject(); // the cavity points, and anything the user's input opened
+                 }
+             });
+             return true;
+         },
+         [](LongOperationsTableTest& t) { return t.FreshSampleBesideGrid(); }},
+        // File > Open of the grid model's document over the sample, chosen in the file dialog:
+        // its first step is the program handling events while the file is read, the sample still
+        // open.
+        {QStringLiteral("Open a document"),
+         [](LongOperationsTableTest& t) { return t.Press(RevoCmd::FileOpen); },
+         [](LongOperationsTableTest&) -> QWidget* { return nullptr; },
+         [](LongOperationsTableTest& t) { return t.DocumentResult(true); }, nullptr, true,
+         [](LongOperationsTableTest& t) {
+             return CZoModalLoop::IsRunning() && t.Answered() == QStringList{QStringLiteral("QFileDialog")}
+                 && t.m_app.GetDocument() && t.m_app.GetDocument()->GetPathName() == t.m_document;
+         },
+         [](LongOperationsTableTest& t) {
+             t.AnswerDocumentRun([&t](QDialog* dialog) {
+                 auto* files = qobject_cast<QFileDialog*>(dialog);
+                 if (files && t.Answered().size() == 1) {
+                     files->selectFile(t.m_grid);
+                     dialog->accept();
+                 } else {
+                     dialog->reject(); // anything the user's input opened
+                 }
+             });
+             return true;
+         },
+         [](LongOperationsTableTest& t) { return t.FreshSampleBesideGrid(); }},
     };
     return cases;
 }

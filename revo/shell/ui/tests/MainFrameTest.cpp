@@ -513,6 +513,9 @@ TEST(MainFrameTest, RecentFilesOfTheFileMenu)
         ASSERT_TRUE(frame->Commands().Execute(RevoCmd::RecentFileFirst + 1));
         EXPECT_EQ(env.messages.size(), 1);
         EXPECT_EQ(entries(frame), QStringList{"&1 sample-car.revo"});
+        // The open document gives way only to a document that was read.
+        ASSERT_NE(app.GetDocument(), nullptr) << "the open document went with the file that cannot be read";
+        EXPECT_EQ(app.GetDocument()->GetPathName(), sample);
     }
     CRevoWinApp again;
     ASSERT_TRUE(again.Start(PlanFor(QString())));
