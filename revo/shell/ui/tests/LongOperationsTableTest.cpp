@@ -72,6 +72,23 @@ const QString kTrimModel = QStringLiteral("Modified 2");
 const QString kTrimCavity = QStringLiteral("Footwell front-C-L");
 const QString kTrimShell = QStringLiteral("Floor front-L");
 
+/// The user's part in File > New from a model file: the kind of new model, then the file; false
+/// for any other dialog.
+bool AnswerNewFromModelFile(QDialog* dialog, const QString& modelFile)
+{
+    if (auto* kind = qobject_cast<CDlgNewModelWnd*>(dialog)) {
+        kind->SetChoice(CModelImporter::kModelFiles);
+        kind->GetOkButton()->click();
+        return true;
+    }
+    if (auto* sheet = qobject_cast<CPSheetNewModelWnd*>(dialog)) {
+        sheet->GetModelPage()->GetFileEdit()->setText(modelFile);
+        sheet->accept();
+        return true;
+    }
+    return false;
+}
+
 class LongOperationsTableTest : public LongOperationsFixture {
 public: // the cases use these
     void TearDown() override
@@ -474,15 +491,8 @@ const std::vector<Case>& Cases()
          [](LongOperationsTableTest& t) {
              const QString modelFile = t.m_env.Path(QStringLiteral("grid.xml"));
              t.AnswerDocumentRun([modelFile](QDialog* dialog) {
-                 if (auto* kind = qobject_cast<CDlgNewModelWnd*>(dialog)) {
-                     kind->SetChoice(CModelImporter::kModelFiles);
-                     kind->GetOkButton()->click();
-                 } else if (auto* sheet = qobject_cast<CPSheetNewModelWnd*>(dialog)) {
-                     sheet->GetModelPage()->GetFileEdit()->setText(modelFile);
-                     sheet->accept();
-                 } else {
+                 if (!AnswerNewFromModelFile(dialog, modelFile))
                      dialog->reject(); // the cavity points, and anything the user's input opened
-                 }
              });
              return true;
          },
@@ -538,13 +548,7 @@ TEST_F(LongOperationsTableTest, ANewModelFromLargeModelFilesKeepsTheMainThreadHa
     QStringList seen;
     {
         ModalAnswers answers([&](QDialog* dialog) {
-            if (auto* kind = qobject_cast<CDlgNewModelWnd*>(dialog)) {
-                kind->SetChoice(CModelImporter::kModelFiles);
-                kind->GetOkButton()->click();
-            } else if (auto* sheet = qobject_cast<CPSheetNewModelWnd*>(dialog)) {
-                sheet->GetModelPage()->GetFileEdit()->setText(modelFile);
-                sheet->accept();
-            } else if (qobject_cast<CDlgCavityVolWnd*>(dialog)) {
+            if (!AnswerNewFromModelFile(dialog, modelFile) && qobject_cast<CDlgCavityVolWnd*>(dialog)) {
                 dialog->reject();
             }
         });
