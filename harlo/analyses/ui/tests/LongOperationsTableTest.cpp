@@ -156,8 +156,9 @@ bool ClickAsUser(QWidget* button)
 /// of the window that runs the work and Ctrl+O in the main window, the main window's close box and
 /// Ctrl+W, the toolbar's target box clicked and an entry chosen with Down and Return, the modeless
 /// window's Delete and Return, Ctrl+W and Ctrl+O. What was given, ending "in one turn" once the
-/// program has handled it.
-QString OneTurn(const QString& column, QWidget* itsWindow, QMainWindow* main, QComboBox* target, QPushButton* deleteButton)
+/// program (its `pump`) has handled it.
+QString OneTurn(const QString& column, QWidget* itsWindow, QMainWindow* main, QComboBox* target, QPushButton* deleteButton,
+                const std::function<void()>& pump)
 {
     using Keys = std::initializer_list<QKeyCombination>;
     const auto press = [](Keys keys) {
@@ -190,7 +191,7 @@ QString OneTurn(const QString& column, QWidget* itsWindow, QMainWindow* main, QC
     }
     if (!sent)
         return given + QStringLiteral(" not given");
-    if (!sea_x_input::InOneTurn(ProgramPump))
+    if (!sea_x_input::InOneTurn(pump))
         return given + QStringLiteral(" never read");
     return given + QStringLiteral(" in one turn");
 }
@@ -965,7 +966,7 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
                 read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
                 // What the user reads of the refusal.
                 said = main->statusBar()->currentMessage();
-                oneTurn = OneTurn(column, window, main, target, deleteButton);
+                oneTurn = OneTurn(column, window, main, target, deleteButton, ProgramPump);
                 saidAfterTheTurn = main->statusBar()->currentMessage();
             }
             windowStayed = !window.isNull() && window->isVisible();
