@@ -7,10 +7,10 @@
 // (tests/support/SeaXInput.h, SeaKeyboardColumn.h), and the program's own pump reads the input
 // before the interruption ends; then, as a user quicker than a busy program, the column's input
 // again with a second one, both handled in one turn of the pump. Nothing the user did may act
-// then or after the run. Each case's
-// run is compared with an undisturbed run of the same operation on the same sample, with the
-// model program doing the calculation (the FEM transfer's plate data are answered as it gives
-// them); what a run writes to a file is compared as the file reads back.
+// then or after the run. Each case's run is compared with an undisturbed run of the same
+// operation on the same sample, with the model program doing the calculation (the FEM transfer's
+// plate data are answered as it gives them); what a run writes to a file is compared as the file
+// reads back.
 #include "L6WinTestSupport.h"
 
 #include "analyses/CFemCalc.h"
