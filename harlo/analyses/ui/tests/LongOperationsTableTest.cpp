@@ -5,10 +5,12 @@
 // keyboard (the main window activated, then Ctrl+W, Ctrl+F4, Alt+F4, Ctrl+O, Ctrl+S, Escape and
 // every shortcut of its menus). The user acts through the X server as a user does
 // (tests/support/SeaXInput.h, SeaKeyboardColumn.h), and the program's own pump reads the input
-// before the interruption ends; nothing the user did may act then or after the run. Each case's
-// run is compared with an undisturbed run of the same operation on the same sample, with the
-// model program doing the calculation (the FEM transfer's plate data are answered as it gives
-// them); what a run writes to a file is compared as the file reads back.
+// before the interruption ends; then, as a user quicker than a busy program, the column's input
+// again with a second one, both handled in one turn of the pump. Nothing the user did may act
+// then or after the run. Each case's run is compared with an undisturbed run of the same
+// operation on the same sample, with the model program doing the calculation (the FEM transfer's
+// plate data are answered as it gives them); what a run writes to a file is compared as the file
+// reads back.
 #include "L6WinTestSupport.h"
 
 #include "analyses/CFemCalc.h"
@@ -61,6 +63,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QRadioButton>
 #include <QMdiArea>
 #include <QStatusBar>
@@ -146,6 +149,51 @@ QString CloseBoxAsUser(QWidget* window)
 bool ClickAsUser(QWidget* button)
 {
     return sea_x_input::Click(button) && sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
+}
+
+/// The column's input once more with a second one, both given before the program reads either
+/// and handled by its pump in one turn, as from a user quicker than a busy program: the close box
+/// of the window that runs the work and Ctrl+O in the main window, the main window's close box and
+/// Ctrl+W, the toolbar's target box clicked and an entry chosen with Down and Return, the modeless
+/// window's Delete and Return, Ctrl+W and Ctrl+O. What was given, ending "in one turn" once the
+/// program (its `pump`) has handled it.
+QString OneTurn(const QString& column, QWidget* itsWindow, QMainWindow* main, QComboBox* target, QPushButton* deleteButton,
+                const std::function<void()>& pump)
+{
+    using Keys = std::initializer_list<QKeyCombination>;
+    const auto press = [](Keys keys) {
+        bool pressed = true;
+        for (const QKeyCombination& key : keys)
+            pressed = sea_x_input::Press(key) && pressed;
+        return pressed;
+    };
+    // Where no window manager gives the keyboard to the window clicked, the test does it.
+    const auto into = [&press](QWidget* window, Keys keys) { return sea_x_input::Activate(window) && press(keys); };
+    QString given;
+    bool sent = false;
+    if (column == QLatin1String("its window")) {
+        given = QStringLiteral("its window's close box, Ctrl+O");
+        sent = sea_x_input::ClickCloseBox(itsWindow) && into(main, {QKeyCombination(Qt::ControlModifier, Qt::Key_O)});
+    } else if (column == QLatin1String("main window")) {
+        given = QStringLiteral("the main window's close box, Ctrl+W");
+        sent = sea_x_input::ClickCloseBox(main) && into(main, {QKeyCombination(Qt::ControlModifier, Qt::Key_W)});
+    } else if (column == QLatin1String("toolbar")) {
+        given = QStringLiteral("the target box, Down, Return");
+        sent = sea_x_input::Activate(main) && sea_x_input::Click(target) &&
+               press({QKeyCombination(Qt::Key_Down), QKeyCombination(Qt::Key_Return)});
+    } else if (column == QLatin1String("modeless")) {
+        given = QStringLiteral("Delete, Return");
+        sent = sea_x_input::Activate(deleteButton) && sea_x_input::Click(deleteButton) &&
+               press({QKeyCombination(Qt::Key_Return)});
+    } else {
+        given = QStringLiteral("Ctrl+W, Ctrl+O");
+        sent = into(main, {QKeyCombination(Qt::ControlModifier, Qt::Key_W), QKeyCombination(Qt::ControlModifier, Qt::Key_O)});
+    }
+    if (!sent)
+        return given + QStringLiteral(" not given");
+    if (!sea_x_input::InOneTurn(pump))
+        return given + QStringLiteral(" never read");
+    return given + QStringLiteral(" in one turn");
 }
 
 /// The user as the fixture records them, who chooses `path` in a save-file dialog.
@@ -889,6 +937,8 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
         std::optional<sea_keyboard_column::PressAtClose> atClose;
         bool read = false;
         QString said;
+        QString oneTurn;
+        QString saidAfterTheTurn;
         QPointer<QWidget> window;
         bool windowStayed = false;
         m_interrupt = [&] {
@@ -899,6 +949,8 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
                                << ScriptWrite("OpenProjectFile", [&] { proxy.OpenProjectFile(m_project); })
                                << ScriptWrite("Save", [&] { proxy.Save(); });
             } else {
+                commands.emplace(main);
+                dialogs.emplace(c.ownDialogs);
                 if (column == QLatin1String("its window")) {
                     closeOutcome = CloseBoxAsUser(window);
                 } else if (column == QLatin1String("main window")) {
@@ -908,14 +960,14 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
                 } else if (column == QLatin1String("modeless")) {
                     ClickAsUser(deleteButton);
                 } else {
-                    commands.emplace(main);
-                    dialogs.emplace(c.ownDialogs);
                     keys = sea_keyboard_column::PressAll(main, ProgramPump);
                     atClose.emplace(qobject_cast<QWidget*>(CZoModalLoop::RunningWindow()));
                 }
                 read = sea_x_input::PumpUntilRead(sea_x_input::Mark(), ProgramPump);
                 // What the user reads of the refusal.
                 said = main->statusBar()->currentMessage();
+                oneTurn = OneTurn(column, window, main, target, deleteButton, ProgramPump);
+                saidAfterTheTurn = main->statusBar()->currentMessage();
             }
             windowStayed = !window.isNull() && window->isVisible();
             // The rule's other half: the progress window's Cancel stays within the user's reach.
@@ -954,12 +1006,18 @@ TEST_P(LongOperationsRowTest, NothingGetsInWhileTheOperationRuns)
             EXPECT_NE(closeOutcome.toStdString(), "closed");
             EXPECT_TRUE(windowStayed) << "the window that runs it went";
         }
+        if (column != QLatin1String("script")) {
+            keys << oneTurn;
+            EXPECT_TRUE(oneTurn.endsWith(QLatin1String(" in one turn"))) << qPrintable(oneTurn);
+            EXPECT_TRUE(saidAfterTheTurn.startsWith(QLatin1String("The program is busy with a long operation")))
+                << "after " << oneTurn.toStdString() << " the status bar says \"" << saidAfterTheTurn.toStdString() << '"';
+            EXPECT_EQ(commands->ran.join(QStringLiteral(", ")).toStdString(), "")
+                << "commands ran of " << keys.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(dialogs->unasked.join(QStringLiteral(", ")).toStdString(), "")
+                << "dialogs opened of " << keys.join(QStringLiteral(", ")).toStdString();
+        }
         if (column == QLatin1String("keyboard")) {
             EXPECT_TRUE(windowStayed) << "the window that runs it went";
-            EXPECT_EQ(commands->ran.join(QStringLiteral(", ")).toStdString(), "")
-                << "commands ran of the keys " << keys.join(QStringLiteral(", ")).toStdString();
-            EXPECT_EQ(dialogs->unasked.join(QStringLiteral(", ")).toStdString(), "")
-                << "dialogs opened of the keys " << keys.join(QStringLiteral(", ")).toStdString();
             EXPECT_FALSE(keys.join(QStringLiteral(", ")).contains(QLatin1String("never moved")))
                 << "the click on the main window did not hand the keyboard to the progress window";
             EXPECT_TRUE(atClose && atClose->pressed) << "no keys as the progress window closed";
