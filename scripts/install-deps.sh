@@ -11,6 +11,8 @@ PACKAGES=(
   xvfb xauth dbus libgl1-mesa-dri python3-dbus poppler-utils libglib2.0-bin
   clang libclang-rt-14-dev
   libxtst-dev
+  # The programs' own X calls (the mark behind the user's input as long work ends).
+  libxcb1-dev
   # A light window manager (xprop to see it is up): tests of which window stays above which, and the campaign, run under it.
   openbox x11-utils
 )
