@@ -131,9 +131,14 @@ bool CRevoWinApp::Start(const CRevoStartupPlan& plan)
     if (plan.automation || !CreateMainFrame())
         return false;
 
+    if (!plan.file.isEmpty() && !OpenDocumentFile(plan.file))
+        return false;
+
     if (plan.registerActive) {
         // The application's own automation object. It becomes the running object unless another
-        // model program holds that name; without a session bus the program runs on unserved.
+        // model program holds that name; without a session bus the program runs on unserved. Only
+        // once the document named on the command line is open: it is read while the program
+        // handles its events, and a script that found the program then would find no document.
         m_pProxy = std::make_unique<AppProxy>(this);
         SetAppProxy(m_pProxy.get(), true);
         m_pServer = std::make_unique<CAutoServer>();
@@ -146,9 +151,6 @@ bool CRevoWinApp::Start(const CRevoStartupPlan& plan)
             m_pServer.reset();
         }
     }
-
-    if (!plan.file.isEmpty() && !OpenDocumentFile(plan.file))
-        return false;
     RefreshTitle();
     if (plan.showWindow)
         m_pMainFrame->Show();
