@@ -28,7 +28,9 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 // The sanitizers' symbolizer, there in the sanitizer build only: frames with file and line.
 extern "C" __attribute__((weak)) void __sanitizer_symbolize_pc(void* pc, const char* fmt, char* out, size_t size);
@@ -162,6 +164,9 @@ public:
         }();
         m_sampling = installed;
 
+        // The main thread's own scheduling figures: the time it waited for a processor that the
+        // machine gave to other programs is not the program's (tests run side by side).
+        m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         m_inRun.store(CZoModalLoop::IsRunning());
         Begin(NowNs());
         QCoreApplication::instance()->installEventFilter(this);
@@ -187,13 +192,33 @@ public:
         }
         m_wake.notify_all();
         m_watcher.join();
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
     }
 
     // --- the main thread ---------------------------------------------------------------------------
+    /// How long the main thread has waited for a processor since it started (nanoseconds; 0
+    /// where the system does not say).
+    qint64 WaitedNs() const
+    {
+        if (m_schedstat < 0)
+            return 0;
+        char text[96];
+        const ssize_t got = ::pread(m_schedstat, text, sizeof(text) - 1, 0);
+        if (got <= 0)
+            return 0;
+        text[got] = '\0';
+        // "<time on a processor> <time waiting for one> <slices>"
+        char* end = nullptr;
+        std::strtoll(text, &end, 10);
+        return end && end != text ? std::strtoll(end, nullptr, 10) : 0;
+    }
+
     void Begin(qint64 now)
     {
         m_input = {};
         m_beginSerial = g_eventSerial.load(std::memory_order_relaxed);
+        m_startWaited = WaitedNs();
         m_start.store(now);
         m_stretch.fetch_add(1);
     }
@@ -203,10 +228,14 @@ public:
     {
         if (m_inRun.load() || m_idle.load())
             return;
-        const double seconds = double(now - m_start.load()) * 1e-9;
+        // What the main thread itself took: the time it spent waiting for a processor is left out.
+        const double waited = double(std::max<qint64>(0, WaitedNs() - m_startWaited)) * 1e-9;
+        const double seconds = double(now - m_start.load()) * 1e-9 - waited;
         if (seconds < kMinimum || (seconds <= m_bound && m_longest.size() >= kKept && seconds <= m_longest.back().seconds))
             return;
         Gap gap{seconds, Where()};
+        if (waited >= kMinimum)
+            gap.where = QStringLiteral("(and %1 s waiting for a processor) ").arg(waited, 0, 'f', 3) + gap.where;
         Keep(m_longest, gap);
         if (seconds > m_bound) {
             ++m_overCount;
@@ -399,6 +428,8 @@ private:
     }
 
     pthread_t m_mainThread;
+    int m_schedstat = -1;      ///< the main thread's scheduling figures (-1: the system keeps none)
+    qint64 m_startWaited = 0;  ///< its time waiting for a processor when the stretch began
     bool m_sampling = false;             ///< the signal that samples the main thread is there
     std::atomic<qint64> m_start{0};      ///< when the stretch going on began
     std::atomic<quint64> m_stretch{0};   ///< counts the stretches

@@ -8,6 +8,9 @@
 //
 // A stretch begins each time the main thread enters its event dispatcher, ends a run or takes its
 // first event after the dispatcher blocked, and ends at the next of these or when a run begins;
+// its length leaves out the time the main thread waited for a processor that the machine gave to
+// other programs (the system's scheduling figures, where it keeps them), so that tests side by
+// side measure the program's own pace;
 // one that outlasts half the bound gets a backtrace of the main thread, sampled from the watch's
 // own thread. Each stretch over the bound is printed when it ends ("where": the event delivered
 // when the frames were taken, the user's input delivered in it, the sampled frames), and the

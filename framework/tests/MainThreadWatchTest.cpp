@@ -1,6 +1,7 @@
 // The main-thread watch: half a second of work on the main thread outside any run is a gap over a
 // bound of 0.3 s, reported with where it was; the same work inside a run of CZoModalLoop, or half
-// a second of waiting for events, is none.
+// a second of waiting for events, is none; the time the main thread waits for a processor that
+// another thread holds is not counted.
 #include "framework/CZoMainThreadWatch.h"
 #include "framework/CZoModalLoop.h"
 
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <functional>
 #include <thread>
 
@@ -103,6 +108,51 @@ TEST(MainThreadWatchTest, ReportsWorkOutsideARunAndNothingElse)
 #endif
     }
     CZoMainThreadWatch::Stop();
+}
+
+/// The main thread's own processor time, in seconds.
+double OwnSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+TEST(MainThreadWatchTest, TimeWaitingForAProcessorIsNotTheProgramsOwn)
+{
+    // The main thread and a spinning thread share one processor: 0.4 s of the main thread's own
+    // work takes about twice that long, and the watch counts the 0.4 s.
+    cpu_set_t all;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(one), &one), 0);
+    std::atomic<bool> spin{true};
+    std::thread other([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        while (spin.load(std::memory_order_relaxed)) {
+        }
+    });
+    CZoMainThreadWatch& watch = CZoMainThreadWatch::Start(0.6);
+    watch.Restart();
+    const auto began = std::chrono::steady_clock::now();
+    const double own = OwnSeconds();
+    while (OwnSeconds() - own < 0.4) {
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const std::vector<CZoMainThreadWatch::Gap> longest = watch.Longest();
+    const std::vector<CZoMainThreadWatch::Gap> over = watch.Over();
+    spin.store(false);
+    other.join();
+    pthread_setaffinity_np(pthread_self(), sizeof(all), &all);
+    CZoMainThreadWatch::Stop();
+    ASSERT_GT(wall, 0.6) << "the other thread did not share the processor";
+    EXPECT_TRUE(over.empty()) << over[0].where.toStdString();
+    ASSERT_FALSE(longest.empty());
+    EXPECT_GE(longest[0].seconds, 0.39);
+    EXPECT_LT(longest[0].seconds, 0.55);
+    EXPECT_NE(longest[0].where.indexOf(QLatin1String("waiting for a processor")), -1) << longest[0].where.toStdString();
 }
 
 } // namespace
