@@ -187,7 +187,7 @@ public:
 
     /// Work has ended but input from before its end may still come: what Qt had already read of it
     /// goes nowhere, quietly, outside long work. True when `event` is dropped.
-    bool DropsInputFromBefore(QObject* watched, QEvent& event)
+    bool DropsInputFromBefore(QEvent& event)
     {
         if (!g_rules || !g_rules->InputPending()) {
             g_settling = false;
@@ -206,7 +206,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (g_settling && DropsInputFromBefore(watched, *event))
+        if (g_settling && DropsInputFromBefore(*event))
             return true;
         if (Runs().empty())
             return false;
