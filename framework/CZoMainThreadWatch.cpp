@@ -81,9 +81,40 @@ std::atomic<quint64> g_sampledSerial{0};
 std::atomic<int> g_sampledType{0};
 std::atomic<const char*> g_sampledClass{nullptr};
 
+// The main thread's scheduling figures (-1: the system keeps none).
+std::atomic<int> g_schedstat{-1};
+
+/// How long the main thread has waited for a processor since it started (nanoseconds; 0 where the
+/// system does not say). Safe in a signal handler.
+qint64 WaitedNs()
+{
+    const int fd = g_schedstat.load(std::memory_order_relaxed);
+    if (fd < 0)
+        return 0;
+    char text[96];
+    const ssize_t got = ::pread(fd, text, sizeof(text) - 1, 0);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    // "<time on a processor> <time waiting for one> <slices>"
+    char* end = nullptr;
+    std::strtoll(text, &end, 10);
+    return end && end != text ? std::strtoll(end, nullptr, 10) : 0;
+}
+
+// The sample's signal wakes a main thread that sleeps or blocks; its wait for a processor then
+// lies within that sleep, not after it, and is no time the machine took from the program. The
+// handler says how long it was, and for which stretch.
+std::atomic<qint64> g_waitedAtSignal{0};
+std::atomic<quint64> g_signalledStretch{0};
+std::atomic<qint64> g_sampleWaited{0};
+std::atomic<quint64> g_sampleWaitedStretch{0};
+
 void OnSample(int)
 {
     const int saved = errno;
+    g_sampleWaited.store(std::max<qint64>(0, WaitedNs() - g_waitedAtSignal.load()));
+    g_sampleWaitedStretch.store(g_signalledStretch.load());
     g_sampledSerial.store(g_eventSerial.load(std::memory_order_relaxed), std::memory_order_relaxed);
     g_sampledType.store(g_eventType.load(std::memory_order_relaxed), std::memory_order_relaxed);
     g_sampledClass.store(g_eventClass.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -166,19 +197,21 @@ public:
 
         // The main thread's own scheduling figures: the time it waited for a processor that the
         // machine gave to other programs is not the program's (tests run side by side).
-        m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        g_sampleWaited.store(0);
+        g_sampleWaitedStretch.store(0);
+        g_schedstat.store(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC));
         m_inRun.store(CZoModalLoop::IsRunning());
-        Begin(NowNs());
+        Begin();
         QCoreApplication::instance()->installEventFilter(this);
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                End(NowNs());
+                End();
                 m_idle.store(true);
             });
             connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-                End(NowNs());
+                End();
                 m_idle.store(false);
-                Begin(NowNs()); // the report's own time is not the program's
+                Begin(); // the report's own time is not the program's
             });
         }
         m_watcher = std::thread([this] { Watch(); });
@@ -192,30 +225,18 @@ public:
         }
         m_wake.notify_all();
         m_watcher.join();
-        if (m_schedstat >= 0)
-            ::close(m_schedstat);
+        const int schedstat = g_schedstat.exchange(-1);
+        if (schedstat >= 0)
+            ::close(schedstat);
     }
 
     // --- the main thread ---------------------------------------------------------------------------
-    /// How long the main thread has waited for a processor since it started (nanoseconds; 0
-    /// where the system does not say).
-    qint64 WaitedNs() const
+    // The clock is read before the waiting time at a stretch's start and after it at its end: a
+    // wait for a processor between the two readings then counts on the clock's side, never as
+    // time taken off what the program itself took.
+    void Begin()
     {
-        if (m_schedstat < 0)
-            return 0;
-        char text[96];
-        const ssize_t got = ::pread(m_schedstat, text, sizeof(text) - 1, 0);
-        if (got <= 0)
-            return 0;
-        text[got] = '\0';
-        // "<time on a processor> <time waiting for one> <slices>"
-        char* end = nullptr;
-        std::strtoll(text, &end, 10);
-        return end && end != text ? std::strtoll(end, nullptr, 10) : 0;
-    }
-
-    void Begin(qint64 now)
-    {
+        const qint64 now = NowNs();
         m_input = {};
         m_beginSerial = g_eventSerial.load(std::memory_order_relaxed);
         m_startWaited = WaitedNs();
@@ -223,13 +244,18 @@ public:
         m_stretch.fetch_add(1);
     }
 
-    /// The stretch going on ends at `now`: measured when it was outside a run and not waiting.
-    void End(qint64 now)
+    /// The stretch going on ends now: measured when it was outside a run and not waiting.
+    void End()
     {
         if (m_inRun.load() || m_idle.load())
             return;
         // What the main thread itself took: the time it spent waiting for a processor is left out.
-        const double waited = double(std::max<qint64>(0, WaitedNs() - m_startWaited)) * 1e-9;
+        const qint64 endWaited = WaitedNs();
+        const qint64 now = NowNs();
+        qint64 waitedNs = endWaited - m_startWaited;
+        if (g_sampleWaitedStretch.load() == m_stretch.load())
+            waitedNs -= g_sampleWaited.load();
+        const double waited = double(std::max<qint64>(0, waitedNs)) * 1e-9;
         const double seconds = double(now - m_start.load()) * 1e-9 - waited;
         if (seconds < kMinimum || (seconds <= m_bound && m_longest.size() >= kKept && seconds <= m_longest.back().seconds))
             return;
@@ -251,7 +277,7 @@ public:
     void Entered()
     {
         if (!m_inRun.load())
-            End(NowNs());
+            End();
         m_inRun.store(true);
     }
 
@@ -261,7 +287,7 @@ public:
             return;
         m_inRun.store(false);
         m_idle.store(false);
-        Begin(NowNs());
+        Begin();
     }
 
     void Restart()
@@ -270,15 +296,15 @@ public:
         m_over.clear();
         m_overCount = 0;
         m_idle.store(false);
-        Begin(NowNs());
+        Begin();
     }
 
     /// Ends the stretch going on now and starts another.
     void Now()
     {
-        End(NowNs());
+        End();
         if (!m_inRun.load())
-            Begin(NowNs());
+            Begin();
     }
 
     QString Report()
@@ -311,7 +337,7 @@ public:
             return false;
         if (m_idle.load(std::memory_order_relaxed)) {
             m_idle.store(false);
-            Begin(NowNs());
+            Begin();
         }
         const QEvent::Type type = event->type();
         const char* className = watched->metaObject()->className();
@@ -413,6 +439,8 @@ private:
             sampled = stretch;
             lock.unlock();
             g_frameCount.store(-1);
+            g_waitedAtSignal.store(WaitedNs());
+            g_signalledStretch.store(stretch);
             pthread_kill(m_mainThread, SampleSignal());
             int count = -1;
             for (int i = 0; i < 200 && (count = g_frameCount.load(std::memory_order_acquire)) < 0; ++i)
@@ -428,7 +456,6 @@ private:
     }
 
     pthread_t m_mainThread;
-    int m_schedstat = -1;      ///< the main thread's scheduling figures (-1: the system keeps none)
     qint64 m_startWaited = 0;  ///< its time waiting for a processor when the stretch began
     bool m_sampling = false;             ///< the signal that samples the main thread is there
     std::atomic<qint64> m_start{0};      ///< when the stretch going on began
