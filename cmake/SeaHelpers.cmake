@@ -159,3 +159,17 @@ function(sea_test_uses_window_manager name)
   endif()
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "SEA_X_WINDOW_MANAGER=${SEA_OPENBOX}")
 endfunction()
+
+# sea_test_watches_the_main_thread(<test>...): the tests hold the programs to a bound on how long
+# their main thread may go without handling events (framework/CZoMainThreadWatch), a bound set
+# for the build's pace on a machine the test has to itself. They run alone: beside the tests that
+# calculate with the model program as a server per processor (each itself a pool of threads per
+# processor), the machine ran four to five times as many threads as it has processors, and the
+# programs' peers (the X server, their own threads) were slowed by as much.
+function(sea_test_watches_the_main_thread)
+  foreach(name IN LISTS ARGN)
+    if(TEST ${name})
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
+endfunction()
