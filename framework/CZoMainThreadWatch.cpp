@@ -92,14 +92,25 @@ qint64 WaitedNs()
     if (fd < 0)
         return 0;
     char text[96];
-    const ssize_t got = ::pread(fd, text, sizeof(text) - 1, 0);
+    const ssize_t got = ::pread(fd, text, sizeof(text), 0);
     if (got <= 0)
         return 0;
-    text[got] = '\0';
-    // "<time on a processor> <time waiting for one> <slices>"
-    char* end = nullptr;
-    std::strtoll(text, &end, 10);
-    return end && end != text ? std::strtoll(end, nullptr, 10) : 0;
+    // "<time on a processor> <time waiting for one> <slices>", read by hand: the C library's
+    // number readers are not among the calls a signal handler may make.
+    ssize_t at = 0;
+    for (int field = 0; field < 2; ++field) {
+        while (at < got && text[at] == ' ')
+            ++at;
+        qint64 value = 0;
+        const ssize_t first = at;
+        for (; at < got && text[at] >= '0' && text[at] <= '9'; ++at)
+            value = value * 10 + (text[at] - '0');
+        if (at == first)
+            return 0;
+        if (field == 1)
+            return value;
+    }
+    return 0;
 }
 
 // The sample's signal wakes a main thread that sleeps or blocks; its wait for a processor then
